@@ -15,27 +15,8 @@ bytes=$((mib * 1024 * 1024))
 
 command -v curl >/dev/null || { echo "curl is missing: run scripts/setup.sh" >&2; exit 1; }
 
-# Its own tree, so PD_BENCH never ends up in the cache of the tree the tests use.
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake" -DPD_TESTS=OFF -DPD_BENCH=ON >/dev/null
-cmake --build "$build" --target ftp_bench -j "${PD_JOBS:-2}" >/dev/null
-build=$(cd "$build" && pwd)
-exe="$build/bin/ftp_bench.exe"
-
-work=$(mktemp -d "$build/bench-run.XXXXXX")
-cleanup() {
-  "$root/scripts/ftp-servers.sh" stop "$build"
-  "$root/scripts/wine-session.sh" stop "$build"
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-"$root/scripts/wine-session.sh" start "$build" --no-display
-"$root/scripts/ftp-servers.sh" start "$build"
-port=$(sed -n 's/^port=//p' "$build/ftp/pyftpd.env")
-user=$(sed -n 's/^user=//p' "$build/ftp/pyftpd.env")
-pass=$(sed -n 's/^password=//p' "$build/ftp/pyftpd.env")
-home=$(sed -n 's/^home=//p' "$build/ftp/pyftpd.env")
+. "$root/bench/ftp_common.sh"
+ftp_bench_setup pyftpd
 url="ftp://$user:$pass@127.0.0.1:$port"
 
 head -c "$bytes" /dev/urandom > "$home/bench.bin"
